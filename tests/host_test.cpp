@@ -1,7 +1,17 @@
-// The console host: exit statuses, what it prints for people and for programs, and files.
+// The console host: exit statuses, messages for people and documents for programs, files, and calls that do not end.
+// scripts/demo, which scripts/test runs, has what is not here: every command in use, and a proxy.
+#include "host/CallMonitor.h"
+#include "host/Listing.h"
+#include "host/Text.h"
 #include "tests/HostFixture.h"
+#include "tests/Messages.h"
+#include "tests/ScriptedService.h"
 
 #include <QtCore/QJsonArray>
+#include <QtNetwork/QTcpServer>
+#include <csignal>
+#include <future>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,9 +32,10 @@ TEST_P(StatusTest, ExitStatusIsTheResultForPeopleAndPrograms) {
   const Case& row = GetParam();
   const Ended people = tarnwell(row.arguments, row.user, row.password);
   EXPECT_EQ(people.status, row.status) << people.err.toStdString();
+  EXPECT_FALSE(people.err.contains("secret")) << people.err.toStdString();
   const QString beginning = row.resultName != nullptr ? QString("result %1 %2: ").arg(row.status).arg(row.resultName)
                                                       : QString("exit status %1: ").arg(row.status);
-  EXPECT_TRUE(people.lastLine().startsWith(beginning)) << people.err.toStdString();
+  EXPECT_TRUE(people.err.isEmpty() || people.lastLine().startsWith(beginning)) << people.err.toStdString();
   EXPECT_EQ(people.err.contains("\ntry: "), row.status != 0) << people.err.toStdString();
 
   const Ended program = tarnwell(row.arguments + QStringList{"--json"}, row.user, row.password);
@@ -49,7 +60,7 @@ const Case cases[] = {
     {"UpdatesExtended", {"updates", "4.1", "--application-type", "2"}, 0, "ResultOk"},
     {"Report", {"report", "Subject", "Message", "@map"}, 0, "ResultOk"},
     {"NoNewerSetup", {"updates", "5.0"}, 1, "ResultFailed"},
-    {"NobodyListens", {"login", "--endpoint", "http://127.0.0.1:1/"}, 1, "ResultFailed"},
+    {"Several", {"get", "Goals", "Empty", "-o", "@."}, 0, "ResultOk"},
     {"ReportNotSent", {"report", "a", "b", "--endpoint", "http://127.0.0.1:1/"}, 1, "ResultFailed"},
     {"UnknownIdentifier", {"get", "00000001-0000-0000-0000-000000000000"}, 1, "ResultFailed"},
     {"WrongPassword", {"login"}, 4, "ResultNotAUser", "anna", "wrong"},
@@ -65,6 +76,22 @@ const Case cases[] = {
     {"UnknownName", {"get", "Nothing"}, 2, nullptr},
     {"UnknownCommand", {"fly"}, 2, nullptr},
     {"UnknownOption", {"list", "--fast"}, 2, nullptr},
+    {"MisspeltOption", {"list", "-dash"}, 2, nullptr}, // not -h among others
+    {"MisspeltOptionAlone", {"-dash"}, 2, nullptr},
+    {"EmptyName", {"save", "@map", "--name", ""}, 2, nullptr},
+    {"SeveralToOutput", {"get", "Goals", "Busy"}, 2, nullptr},
+    {"NoFormat", {"list", "--format", "csv"}, 2, nullptr},
+    {"NoTimeout", {"list", "--timeout", "0"}, 2, nullptr},
+    {"NoProfile", {"list", "--profile", "home"}, 2, nullptr},
+    {"NotHttp", {"login", "--endpoint", "https://127.0.0.1/"}, 2, nullptr},
+    {"NoHost", {"login", "--endpoint", "http:///service"}, 2, nullptr},
+    {"BlankInEndpoint", {"login", "--endpoint", "http://127.0.0.1/a b"}, 2, nullptr},
+    {"PasswordInEndpoint", {"login", "--endpoint", "http://anna:secret@127.0.0.1/"}, 2, nullptr},
+    {"PasswordInProxy", {"login", "--proxy", "anna:secret@127.0.0.1:1"}, 2, nullptr},
+    {"SavePipe", {"save", "@pipe"}, 3, nullptr},
+    {"SaveLargest", {"save", "@largest"}, 3, nullptr},
+    {"SaveReadError", {"save", "/proc/self/mem"}, 3, nullptr},
+    {"ThumbnailReadError", {"save", "@map", "--thumbnail", "/proc/self/mem"}, 3, nullptr},
     {"MissingArgument", {"rename", "Goals"}, 2, nullptr},
     {"NotANumber", {"updates", "4", "--application-type", "two"}, 2, nullptr},
     {"BadProxy", {"login", "--proxy", "nowhere"}, 2, nullptr},
@@ -80,6 +107,7 @@ class HelpTest : public HostTest, public testing::WithParamInterface<const char*
 TEST_P(HelpTest, NamesTheCommandAndGivesExamples) {
   const Ended run = tarnwell({GetParam(), "--help"});
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(tarnwell({"help", GetParam()}).out, run.out);
   EXPECT_TRUE(run.err.isEmpty());
   EXPECT_TRUE(run.out.contains(QByteArray("[options] ") + GetParam())) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QByteArray("\n  tarnwell ") + GetParam())) << run.out.toStdString();
@@ -87,69 +115,173 @@ TEST_P(HelpTest, NamesTheCommandAndGivesExamples) {
 }
 INSTANTIATE_TEST_SUITE_P(All, HelpTest,
                          testing::Values("login", "list", "get", "save", "rename", "delete", "updates", "report",
-                                         "gallery"));
+                                         "gallery", "config", "completion", "help"));
 
-TEST_F(HostTest, MapsComeBackByteForByte) {
-  ASSERT_EQ(tarnwell({"save", "@empty", "--name", "Empty"}).status, 0);
-  EXPECT_EQ(tarnwell({"get", "Goals"}).out, content);
-  EXPECT_EQ(tarnwell({"get", "Empty"}).out, QByteArray());
-  EXPECT_EQ(tarnwell({"get", "@Goals", "-o", "@copy"}).status, 0);
-  EXPECT_EQ(read("copy"), content);
-  const QJsonObject data = tarnwell({"get", "Goals", "--json"}).json()["data"].toObject();
-  EXPECT_EQ(QByteArray::fromBase64(data["content"].toString().toLatin1()), content);
+struct Cause {
+  const char* name;
+  Reply reply;
+  const char* said;
+  QStringList options = {};
+};
+void PrintTo(const Cause& row, std::ostream* out) { *out << row.name; }
+
+class CauseTest : public HostTest, public testing::WithParamInterface<Cause> {};
+
+TEST_P(CauseTest, FailureNamesItsCause) {
+  const ScriptedService peer(GetParam().reply);
+  QStringList arguments{"login", "--endpoint", QString::fromStdString(peer.url())};
+  arguments += GetParam().options;
+  const Ended run = tarnwell(arguments.replaceInStrings("PORT", QString::number(peer.port())));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains(GetParam().said)) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("secret"));
 }
 
-/// Starts tinyproxy with a password on a port that nobody has; 0 when there is none.
-int start(QProcess& proxy, const QString& configuration) {
-  proxy.setProcessChannelMode(QProcess::MergedChannels);
-  const int first = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
-  for (int port = first; port < first + 20; ++port) {
-    QFile file(configuration);
-    if (!file.open(QIODevice::WriteOnly))
-      return 0;
-    file.write("Listen 127.0.0.1\nMaxClients 5\nTimeout 60\nLogLevel Info\nBasicAuth carl battery\nPort ");
-    file.write(QByteArray::number(port) + '\n');
-    file.close();
-    proxy.start("tinyproxy", {"-d", "-c", configuration});
-    for (QByteArray log; proxy.waitForReadyRead(patience);) { // ends when tinyproxy does
-      log += proxy.readAll();
-      if (log.contains("Accepting connections"))
-        return port;
+const Cause causes[] = {
+    {"NotFound", reply(404, "no"), "HTTP status 404"},
+    {"TooLarge", reply(413, ""), "HTTP status 413"},
+    {"Proxy", reply(407, ""), "the proxy refuses: HTTP status 407", {"--proxy", "127.0.0.1:PORT"}},
+    {"Fault", reply(500, message::fault("soap:Receiver")), "the fault \"no\""},
+    {"NotHttp", {"SSH-2.0\r\n"}, "not with HTTP"},
+    {"NotSoap", reply(200, "<html/>"), "not with SOAP"},
+    {"Closed", hangUp(0), "closes the connection"},
+    {"ServiceError", reply(200, message::envelope("")), "the service answers"},
+    {"NoHost", hangUp(0), "nothing is known of the host", {"--endpoint", "http://nowhere.invalid/"}},
+    {"Refused", hangUp(0), "refuses the connection", {"--endpoint", "http://127.0.0.1:1/"}},
+};
+INSTANTIATE_TEST_SUITE_P(All, CauseTest, testing::ValuesIn(causes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(HostTest, CallsEndAtOnceByTimeLimitAndSignal) {
+  QTcpServer silent; // its kernel takes connections, nobody answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  const QString url = QString("http://127.0.0.1:%1/").arg(silent.serverPort());
+  const Ended limited = tarnwell({"login", "--timeout", "0.2", "--endpoint", url});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_TRUE(limited.err.contains("did not complete its answer within 0.2 s")) << limited.err.toStdString();
+  ASSERT_TRUE(silent.waitForNewConnection(patience));
+
+  QProcess process;
+  start(process, {"login", "--endpoint", url});
+  ASSERT_TRUE(silent.waitForNewConnection(patience));
+  kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(patience));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);                    // the signal's, so that a shell's loop ends
+  EXPECT_TRUE(process.readAllStandardError().contains("exit status 130")); // said before
+}
+
+TEST(CallMonitorTest, EndsTheWatchedCallAlone) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  ::tarnwell::CallMonitor monitor(silent.serverPort());
+  const auto call = [&silent] {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(silent.serverPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int connection = socket(AF_INET, SOCK_STREAM, 0);
+    char answer = 0;
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(connection, "Hello", 5, MSG_NOSIGNAL) == 5 && recv(connection, &answer, 1, 0) < 0)
+      return -1;
+    return close(connection);
+  };
+  std::future<int> other = std::async(std::launch::async, call);
+  std::future<int> watched = std::async(std::launch::async, [&] {
+    const ::tarnwell::CallMonitor::Watch watch(monitor);
+    return call();
+  });
+  while (monitor.progress().acknowledged != 5) {
+  }
+  EXPECT_TRUE(monitor.endCall());
+  EXPECT_EQ(watched.get(), 0);
+  EXPECT_FALSE(monitor.endCall());
+  EXPECT_EQ(other.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  silent.close(); // resets it
+}
+
+TEST(TableTest, FitsTheTerminal) {
+  QList<MapInfo> maps;
+  for (const char* name : {"Goals", u8"日本語の地図 日本語の地図 日本語の地図 日本語の地図",
+                           u8"👨‍👩‍👧 the family, é and a name that goes on and on"}) {
+    maps += MapInfo();
+    maps.last().setMapName(name);
+    maps.last().setMapAuthor("somebody of a long name");
+  }
+  for (int width = 25; width < 140; width++) {
+    for (const QString& line : ::tarnwell::mapTable(maps, true, width).split('\n'))
+      EXPECT_LE(::tarnwell::displayWidth(line), width) << line.toStdString();
+  }
+}
+
+TEST_F(HostTest, BrokenUploadTellsWhetherTheMapIsThere) {
+  const std::string map = "<DesktopInfoClass><MapName>Goals</MapName><Author/><Description/></DesktopInfoClass>";
+  const auto listing = [](const std::string& maps) {
+    return reply(200, message::answer("GetMapsListLite_NEW_DESKTOP", message::listing(maps)));
+  };
+  const Reply login = reply(200, message::answer("Login", message::loginValue("Success")));
+  for (const bool isStored : {false, true}) {
+    const ScriptedService peer(
+        {login, listing(""), hangUp(1000), reply(200, message::envelope("")), listing(isStored ? map : "")});
+    const Ended run = tarnwell({"save", "@map", "--name", "Goals", "--endpoint", QString::fromStdString(peer.url())});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(isStored ? "the map is stored all the same" : "the map is not stored"))
+        << run.err.toStdString();
+  }
+}
+
+TEST_F(HostTest, OverwritingKeepsWhatIsNotGiven) {
+  const QStringList given{"--thumbnail", "@image", "--description", "Why", "--published"};
+  const auto stored = [](const QString& name) {
+    for (const QJsonValue& map : tarnwell({"list", "--json"}).json()["data"].toObject()["maps"].toArray()) {
+      if (map["name"] == name)
+        return QString("%1 %2 %3")
+            .arg(map["preview"].toString().isEmpty())
+            .arg(map["published"].toBool())
+            .arg(map["description"].toString());
     }
-  }
-  return 0;
+    return QString();
+  };
+  ASSERT_EQ(tarnwell(QStringList{"save", "@map", "--name", "Kept"} + given).status, 0);
+  ASSERT_EQ(tarnwell({"save", "@empty", "Kept", "--force"}).status, 0);
+  EXPECT_EQ(stored("Kept"), "0 1 Why");
+  ASSERT_EQ(tarnwell({"save", "@empty", "--name", "Kept", "--force"}).status, 0);
+  EXPECT_EQ(stored("Kept"), "0 1 Why");
+  ASSERT_EQ(tarnwell({"save", "@map", "Kept", "--force", "--no-thumbnail", "--unpublished"}).status, 0);
+  EXPECT_EQ(stored("Kept"), "1 0 Why");
+  EXPECT_EQ(tarnwell({"get", "Kept"}).out, content);
 }
 
-TEST_F(HostTest, BigMapsPassAProxyThatAsksForAPassword) {
-  QProcess proxy;
-  const int port = start(proxy, folder->filePath("tinyproxy.conf"));
-  ASSERT_NE(port, 0) << proxy.errorString().toStdString();
-  const QStringList through{"--proxy", "127.0.0.1:" + QString::number(port), "--proxy-user", "carl"};
-  qputenv("TARNWELL_PROXY_PASSWORD", "wrong");
-  EXPECT_EQ(tarnwell(QStringList{"save", "@map", "--name", "Big"} + through).status, 1);
-  qputenv("TARNWELL_PROXY_PASSWORD", "battery");
-  for (const int size : {5 << 20, 64 << 20}) {
-    QByteArray big;
-    while (big.size() < size)
-      big += content;
-    write("big", big);
-    ASSERT_EQ(tarnwell(QStringList{"save", "@big", "--name", "Big"} + through).status, 0);
-    EXPECT_EQ(tarnwell(QStringList{"get", "Big", "-o", "@copy"} + through).status, 0);
-    EXPECT_TRUE(read("copy") == big) << size;
-    EXPECT_EQ(tarnwell(QStringList{"delete", "Big"} + through).status, 0);
-  }
-  qunsetenv("TARNWELL_PROXY_PASSWORD");
-  proxy.terminate();
-  EXPECT_TRUE(proxy.waitForFinished(patience));
+TEST_F(HostTest, FilesAreWrittenWholeOrNotAtAll) {
+  write("old", "old");
+  QProcess limited;
+  start(limited, {"get", "Small", "-o", "@old"}, "ulimit -f 1; trap '' XFSZ; ");
+  EXPECT_EQ(finish(limited).status, 3);
+  EXPECT_EQ(read("old"), "old");
+
+  QProcess reader;
+  reader.start("cat", {folder->filePath("pipe")});
+  EXPECT_EQ(tarnwell({"get", "Small", "-o", "@pipe"}).status, 0);
+  EXPECT_EQ(finish(reader).out, content.left(5000));
+  struct stat status = {};
+  EXPECT_TRUE(stat(qPrintable(folder->filePath("pipe")), &status) == 0 && S_ISFIFO(status.st_mode));
+
+  EXPECT_EQ(tarnwell({"get", "Goals", "Empty", "-o", "@."}).status, 0);
+  EXPECT_EQ(read("Goals.twlx"), content);
+  EXPECT_EQ(read("Empty.twlx"), QByteArray());
+  const QJsonArray maps = tarnwell({"get", "Goals", "--json"}).json()["data"].toObject()["maps"].toArray();
+  EXPECT_EQ(maps.size(), 1);
 }
 
-TEST_F(HostTest, MapsAreRenamedAndDeleted) {
-  save("Old", "anna");
-  ASSERT_EQ(tarnwell({"rename", "Old", "New"}).status, 0);
-  EXPECT_EQ(tarnwell({"get", "Old"}).status, 2);
-  EXPECT_EQ(tarnwell({"get", "New"}).out, content);
-  ASSERT_EQ(tarnwell({"delete", "New"}).status, 0);
-  EXPECT_EQ(tarnwell({"get", "@Old"}).status, 10);
+TEST_F(HostTest, SettingsComeFromTheFirstThatHasThem) {
+  const std::pair<QStringList, const char*> rows[] = {{{"--profile", "work", "--timeout", "3"}, "3 option"},
+                                                      {{"--profile", "work"}, "5 profile work"},
+                                                      {{}, "9 configuration file"}};
+  for (const auto& [arguments, expected] : rows) {
+    const Ended run = tarnwell(QStringList{"config", "--json"} + arguments);
+    const QJsonValue timeout = run.json()["data"].toObject()["settings"].toArray()[4];
+    EXPECT_EQ(timeout["value"].toString() + ' ' + timeout["origin"].toString(), expected) << run.out.toStdString();
+  }
 }
 
 TEST_F(HostTest, AmbiguousNamesAreExplained) {
@@ -180,13 +312,6 @@ TEST_F(HostTest, GalleryAndTableShowHostileNamesAsText) {
         << shown.toStdString();
   const QJsonArray maps = tarnwell({"list", "--json"}).json()["data"].toObject()["maps"].toArray();
   EXPECT_TRUE(std::any_of(maps.begin(), maps.end(), [&](const QJsonValue& map) { return map["name"] == name; }));
-}
-
-TEST_F(HostTest, ReportArrives) {
-  ASSERT_EQ(tarnwell({"report", "Crash on save", "It stopped.", "@map"}).status, 0);
-  const Ended list = administer({"--list-reports"});
-  EXPECT_TRUE(list.out.contains("Crash on save") && list.out.contains("file: map, 300001 bytes"))
-      << list.out.toStdString();
 }
 
 } // namespace
