@@ -49,12 +49,14 @@ public:
   /// its preview. The name is that of `info`, not the file's. What `isForced` permits is the service's decision.
   ///
   /// Before anything is sent, `info` gets the file's bytes, its modification time, the name of its owner as author
-  /// (empty if the system has none) and the thumbnail. These stay, whatever the service answers. A file that cannot
-  /// be opened counts as empty.
+  /// (empty if it cannot be looked up) and the thumbnail. These stay, whatever the service answers.
+  ///
+  /// A file that exists and cannot be opened is uploaded as an empty map, and ResultOk is possible: with `isForced`,
+  /// the stored map is empty afterwards. Check QFileInfo::isReadable() first.
   /// - ResultOk: identifier and version of `info` are those that the service gave.
   /// - ResultNoSuchFile: the path names a directory or nothing. Nothing was sent, `info` is unchanged.
-  /// - ResultFailed with `info` unchanged: the file is a device or a pipe, is too large for a QByteArray, cannot be
-  ///   read to its end, or its owner cannot be looked up. Nothing was sent.
+  /// - ResultFailed with `info` unchanged: the file is a device or a pipe, is too large for a QByteArray, or cannot be
+  ///   read to its end; or there was no memory. Nothing was sent.
   /// - ResultFileExists: the map is already stored, and `isForced` was false.
   /// - ResultNoAccess, ResultOngoingCollaboration, ResultMapRemoved: as ServiceResult says.
   /// - ResultFailed otherwise: also when the service confirms the save without describing the map. The map is then
@@ -81,10 +83,13 @@ public:
   /// The newer setup's version, likewise.
   virtual QString getSetupVersion() const = 0;
 
-  /// The service's URL; an empty text selects the built-in production service. Not validated.
+  /// The service's URL; an empty text selects the built-in production service. Not validated: with one that is not
+  /// "http://", a host and perhaps a port from 1 to 65535, every call fails. User and password in it
+  /// ("http://user:password@host/") are sent unencrypted, as "Authorization: Basic".
   virtual void setEndPoint(QString endPoint) = 0;
   /// With `useProxy` the four values are stored and used; without, no proxy is used and the other arguments are
-  /// ignored. User and password that are empty still send an (empty) Proxy-Authorization.
+  /// ignored; a later setProxyHost() then begins with port 8080 and no credentials. User and password that are empty
+  /// still send an (empty) Proxy-Authorization. With an empty host every call fails.
   virtual void setProxySettings(QString host, int port, QString user, QString password, bool useProxy) = 0;
 
   /// Whether the last answer to a login was a success and logout() was not called since. Informational only: no
@@ -97,7 +102,8 @@ public:
                                QByteArray attachment) = 0;
 
   ///@{
-  /// Each sets one value at once, whatever `useProxy` was last: setProxyHost turns the proxy on again.
+  /// Each sets one value at once, whatever `useProxy` was last: setProxyHost turns the proxy on again. Without a host,
+  /// user and password go to the service itself, unencrypted, as Proxy-Authorization.
   virtual void setProxyHost(QString host) = 0;
   virtual void setProxyPort(int port) = 0;
   virtual void setProxyUser(QString user) = 0;
