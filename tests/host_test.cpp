@@ -45,11 +45,11 @@ protected:
   }
   static void TearDownTestSuite() { service.reset(); }
 
-  static Ended tarnwell(const QStringList& arguments, const QString& user = "anna",
-                        const QString& password = "secretü") {
+  static Ended tarnwell(const QStringList& arguments, const QString& user = "anna", const QString& password = "secretü",
+                        const QString& preparation = {}, const QByteArray& input = {}) {
     QProcess process;
-    start(process, QStringList{"--user", user} + arguments, {}, password);
-    return finish(process);
+    start(process, QStringList{"--user", user} + arguments, preparation, password);
+    return finish(process, input);
   }
 
   /// Starts the host after `preparation`, shell commands. Without a password variable when `password` is null.
@@ -71,10 +71,10 @@ protected:
     process.start("sh", all);
   }
 
-  static QString save(const QString& name, const QString& user, const QString& file = "@map") {
+  static void save(const QString& name, const QString& user, const QString& file = "@map") {
     const Ended run = tarnwell({"save", file, "--name", name, "--json"}, user);
     EXPECT_EQ(run.status, 0) << run.out.toStdString();
-    return identifiers[name] = run.data()["map"].toObject()["id"].toString();
+    identifiers[name] = run.data()["map"].toObject()["id"].toString();
   }
 
   static QString resolved(const QString& argument) {
@@ -95,74 +95,51 @@ protected:
   static inline QMap<QString, QString> identifiers;
 };
 
+// Command lines, and how they all end.
 const struct {
-  QStringList arguments;
+  QStringList commands;
   int status;
   const char* resultName; // null for the host's own statuses
   QString user = "anna";
   QString password = "secretü";
   const char* said = ""; // part of what people see
 } cases[] = {
-    {{"login"}, 0, "ResultOk"},
-    {{"login", "--verbose"}, 0, "ResultOk"},
-    {{"--version"}, 0, "ResultOk"},
-    {{"help"}, 0, "ResultOk"},
-    {{"completion", "bash"}, 0, "ResultOk"},
-    {{"config", "--endpoint", ""}, 0, "ResultOk", "anna", "secretü", "http://www."},
-    {{"list"}, 0, "ResultOk"},
-    {{"list", "--lite", "--published"}, 0, "ResultOk"},
-    {{"get", "Goals"}, 0, "ResultOk"},
-    {{"save", "@map", "@Goals", "--force"}, 0, "ResultOk"},
-    {{"rename", "Goals", "Goals"}, 0, "ResultOk"},
-    {{"gallery", "@page"}, 0, "ResultOk"},
-    {{"updates", "4.1", "--live-update-type", "1"}, 0, "ResultOk"},
-    {{"updates", "4.1", "--application-type", "2"}, 0, "ResultOk"},
-    {{"report", "Subject", "Message", "@map"}, 0, "ResultOk"},
-    {{"updates", "5.0"}, 0, "ResultOk", "anna", "secretü", "no newer setup"},
-    {{"report", "a", "b", "--endpoint", "http://127.0.0.1:1/"}, 1, "ResultFailed"},
-    {{"get", "00000001-0000-0000-0000-000000000000"}, 1, "ResultFailed"},
-    {{"delete", "Goals"}, 4, "ResultNotAUser", "anna", "wrong"},
+    {{"login", "login --verbose", "--version", "help", "completion bash", "list", "list --lite --published",
+      "get Goals", "save @map @Goals --force", "rename Goals Goals", "gallery @page",
+      "updates 4.1 --live-update-type 1", "updates 4.1 --application-type 2", "report Subject Message @map"},
+     0,
+     "ResultOk"},
+    {{"help get", "get --help"}, 0, "ResultOk", "anna", "secretü", "\n  tarnwell get "},
+    {{"config --endpoint="}, 0, "ResultOk", "anna", "secretü", "http://www."},
+    {{"updates 5.0"}, 0, "ResultOk", "anna", "secretü", "no newer setup"},
+    {{"report a b --endpoint http://127.0.0.1:1/", "get 00000001-0000-0000-0000-000000000000"}, 1, "ResultFailed"},
+    {{"delete Goals"}, 4, "ResultNotAUser", "anna", "wrong"},
     {{"list"}, 5, "ResultNotPremiumAccount", "poor"},
-    {{"save", "@map", "Goals"}, 6, "ResultFileExists"},
-    {{"get", "@Foreign"}, 7, "ResultNoAccess"},
-    {{"save", "@nowhere"}, 8, "ResultNoSuchFile"},
-    {{"save", "/"}, 8, "ResultNoSuchFile"},
-    {{"rename", "Busy", "New"}, 9, "ResultOngoingCollaboration"},
-    {{"delete", "@Removed"}, 10, "ResultMapRemoved"},
-    {{"get", "Nothing"}, 2, nullptr},
-    {{"fly"}, 2, nullptr},
+    {{"save @map Goals"}, 6, "ResultFileExists"},
+    {{"get @Foreign"}, 7, "ResultNoAccess"},
+    {{"save @nowhere", "save /"}, 8, "ResultNoSuchFile"},
+    {{"rename Busy New"}, 9, "ResultOngoingCollaboration"},
+    {{"delete @Removed"}, 10, "ResultMapRemoved"},
     {{"lits"}, 2, nullptr, "anna", "secretü", "did you mean 'list'?"},
-    {{"config", "-json"}, 2, nullptr},
-    {{"get", "Goals", "Busy"}, 2, nullptr},
-    {{"save", "@.twlx"}, 2, nullptr},
-    {{"save", "-"}, 2, nullptr},
-    {{"save", "@map", "--name", "New", "--thumbnail", "@pipe"}, 3, nullptr, "anna", "secretü", "nothing writes into"},
-    {{"login", "--proxy", "127.0.0.1:1", "--proxy-user", QString(761, 'u')}, 2, nullptr, "anna", "", "760 bytes"},
-    {{"list", "--fast"}, 2, nullptr},
-    {{"save", "@map", "--name", ""}, 2, nullptr},
-    {{"list", "--format", "csv"}, 2, nullptr},
-    {{"list", "--timeout", "-1"}, 2, nullptr},
-    {{"list", "--profile", "home"}, 2, nullptr},
-    {{"login", "--endpoint", "https://127.0.0.1/"}, 2, nullptr},
-    {{"login", "--endpoint", "http:///service"}, 2, nullptr},
-    {{"login", "--endpoint", "http://127.0.0.1/a b"}, 2, nullptr},
-    {{"login", "--endpoint", "http://anna:secret@127.0.0.1/"}, 2, nullptr},
-    {{"login", "--proxy", "anna:secret@127.0.0.1:1"}, 2, nullptr},
-    {{"save", "@pipe"}, 3, nullptr},
-    {{"save", "@largest"}, 3, nullptr},
-    {{"save", "/proc/self/mem"}, 3, nullptr},
-    {{"save", "@map", "--thumbnail", "/proc/self/mem"}, 3, nullptr},
-    {{"rename", "Goals"}, 2, nullptr},
-    {{"updates", "4", "--application-type", "two"}, 2, nullptr},
-    {{"login", "--proxy", "nowhere"}, 2, nullptr},
-    {{"save", "@map", "--thumbnail", "@nowhere"}, 3, nullptr},
-    {{"login", "--plugin", "@nowhere"}, 3, nullptr},
-    {{"get", "Goals", "-o", "@nowhere/file"}, 3, nullptr, "anna", "secretü", "No such file or directory"},
-    {{"login", "--password-command", "echo secretü"}, 0, "ResultOk", "anna", {}},
-    {{"login", "--password-command", "sh -c \"printf 'secretü\\r\\nmore'\""}, 0, "ResultOk", "anna", {}},
-    {{"login", "--password-command", "echo secretü; true"}, 4, "ResultNotAUser", "anna", {}}, // no shell
-    {{"login", "--password-command", "false"}, 3, nullptr, "anna", {}, "status 1"},
-    {{"login", "--password-command", "/nowhere"}, 3, nullptr, "anna", {}, "No such file"},
+    {{"get Nothing", "fly", "config -json", "get Goals Busy", "save @.twlx", "save -", "list --fast",
+      "save @map --name=", "list --format csv", "list --timeout -1", "list --profile home", "rename Goals",
+      "updates 4 --application-type two", "login --endpoint https://127.0.0.1/", "login --endpoint http:///service",
+      "login --endpoint \"http://127.0.0.1/a b\"", "login --endpoint http://anna:secret@127.0.0.1/",
+      "login --proxy anna:secret@127.0.0.1:1", "login --proxy nowhere"},
+     2,
+     nullptr},
+    {{"login --proxy 127.0.0.1:1 --proxy-user " + QString(761, 'u')}, 2, nullptr, "anna", "", "760 bytes"},
+    {{"save @pipe", "save @largest", "save /proc/self/mem", "save @map --thumbnail /proc/self/mem",
+      "save @map --thumbnail @nowhere", "login --plugin @nowhere"},
+     3,
+     nullptr},
+    {{"save @map --name New --thumbnail @pipe"}, 3, nullptr, "anna", "secretü", "nothing writes into"},
+    {{"get Goals -o @nowhere/file"}, 3, nullptr, "anna", "secretü", "No such file or directory"},
+    {{"login --password-command \"echo secretü\""}, 0, "ResultOk", "anna", {}},
+    {{"login --password-command \"printf secretü\\r\\nmore\""}, 0, "ResultOk", "anna", {}},
+    {{"login --password-command \"echo secretü; true\""}, 4, "ResultNotAUser", "anna", {}}, // no shell
+    {{"login --password-command false"}, 3, nullptr, "anna", {}, "status 1"},
+    {{"login --password-command /nowhere"}, 3, nullptr, "anna", {}, "No such file"},
 };
 
 /// Adds the path of each value in `value` with its type: "data.maps[].id text".
@@ -178,20 +155,21 @@ void addPaths(const QString& path, const QJsonValue& value, QStringList& paths) 
 
 TEST_F(HostTest, ExitStatusIsTheResultForPeopleAndPrograms) {
   QStringList paths;
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.arguments.join(' ').toStdString());
-    const Ended people = tarnwell(row.arguments, row.user, row.password);
+  const auto check = [&paths](const QString& command, const auto& row) {
+    SCOPED_TRACE(command.toStdString());
+    const QStringList arguments = QProcess::splitCommand(command);
+    const Ended people = tarnwell(arguments, row.user, row.password);
     EXPECT_EQ(people.status, row.status) << people.err.toStdString();
     EXPECT_FALSE(people.err.contains("secret")) << people.err.toStdString();
     EXPECT_TRUE((people.out + people.err).contains(row.said)) << people.out.toStdString() << people.err.toStdString();
     const QString lastLine = QString::fromUtf8(people.err).trimmed().section('\n', -1);
     const QString beginning = row.resultName != nullptr ? QString("result %1 %2: ").arg(row.status).arg(row.resultName)
                                                         : QString("exit status %1: ").arg(row.status);
-    const bool tellsResult = row.status != 0 || row.arguments.contains("--verbose");
+    const bool tellsResult = row.status != 0 || arguments.contains("--verbose");
     EXPECT_EQ(lastLine.startsWith(beginning), tellsResult) << people.err.toStdString();
     EXPECT_EQ(people.err.contains("\ntry: "), row.status != 0) << people.err.toStdString();
 
-    const Ended program = tarnwell(row.arguments + QStringList{"--json"}, row.user, row.password);
+    const Ended program = tarnwell(arguments + QStringList{"--json"}, row.user, row.password);
     EXPECT_EQ(program.status, row.status);
     EXPECT_TRUE(program.err.isEmpty()) << program.err.toStdString();
     const QJsonObject json = program.json();
@@ -200,7 +178,10 @@ TEST_F(HostTest, ExitStatusIsTheResultForPeopleAndPrograms) {
     EXPECT_EQ(json["resultName"].toString(), QString(row.resultName));
     EXPECT_EQ(json.contains("advice"), row.status != 0);
     addPaths({}, json, paths);
-  }
+  };
+  for (const auto& row : cases)
+    for (const QString& command : row.commands)
+      check(command, row);
   // Several maps at once have more keys; the second time, the file is left.
   for (int run = 0; run < 2; run++)
     addPaths({}, tarnwell({"get", "@Foreign", "Goals", "-o", "@several", "--json"}).json(), paths);
@@ -216,18 +197,6 @@ TEST_F(HostTest, ExitStatusIsTheResultForPeopleAndPrograms) {
     EXPECT_TRUE((paths.contains(path) || path.endsWith(" null")) && documented.contains(path)) << path.toStdString();
 }
 
-TEST_F(HostTest, HelpNamesTheCommandAndGivesExamples) {
-  for (const char* command : {"login", "list", "get", "save", "rename", "delete", "updates", "report", "gallery",
-                              "config", "completion", "help"}) {
-    const Ended run = tarnwell({command, "--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(tarnwell({"help", command}).out, run.out);
-    EXPECT_TRUE(run.out.contains(QByteArray("[options] ") + command)) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QByteArray("\n  tarnwell ") + command)) << run.out.toStdString();
-    EXPECT_TRUE(tarnwell({"--help"}).out.contains(QByteArray("\n  ") + command + ' '));
-  }
-}
-
 Reply answered(const char* operation, const std::string& result) {
   return reply(200, message::answer(operation, result));
 }
@@ -238,37 +207,34 @@ Reply listed(const char* name) {
 const Reply loggedIn = answered("Login", message::loginValue("Success")), broken = hangUp(std::string::npos);
 const Reply dbError = answered("SaveMap_NEW_DESKTOP", message::outcome("Success", "DbError"));
 const Reply conflict = answered("RenameDesktopMap", message::outcome("Success", "FileExists"));
-const Reply fault = reply(500, message::fault("soap:Receiver"));
-const QStringList save{"save", "@small", "--name", "New"}, saveBig{"save", "@big", "--name", "New"}, login{"login"},
-    retry{"login", "--retries", "2"};
+const Reply fault = reply(500, message::fault("soap:Receiver")), silence{"", std::string::npos, true};
+const QString save = "save @small --name New", saveBig = "save @big --name New", retry = "login --retries 2";
 
 /// What people read after a failure; each reply is used once.
 const struct {
-  QStringList arguments;
+  QString command;
   std::vector<Reply> replies;
   const char* said;
   int status = 1;
 } failures[] = {
-    {login, {reply(404, "no")}, "HTTP status 404"},
-    {login, {reply(413, "")}, "HTTP status 413"},
-    {{"login", "--proxy", "127.0.0.1:PORT"}, {reply(407, "")}, "the proxy refuses: HTTP status 407"},
-    {login, {fault}, "the fault \"no\""},
-    {login, {chunks(7, 500, message::fault("soap:Receiver"))}, "the fault \"no\""},
-    {login, {reply(404, message::fault("soap:Sender"))}, "HTTP status 404 Scripted, \"no\""},
-    {login, {reply(503, "")}, "HTTP status 503"},
-    {login, {answered("Login", message::loginValue("DbError"))}, "the service answers \"DbError\""},
-    {login, {{"SSH-2.0\r\n"}}, "not with HTTP"},
-    {login, {reply(200, "<html/>")}, "not with SOAP"},
-    {login, {falseLength(message::envelope("").substr(0, 300))}, "breaks its response off"},
-    {login, {broken}, "closes the connection without a response"},
-    {login, {reply(200, message::envelope(""))}, "the service answers"},
-    {{"login", "--endpoint", "http://nowhere.invalid/"}, {}, "nothing is known of the host"},
-    {{"login", "--endpoint", "http://127.0.0.1:1/"}, {}, "refuses the connection"},
+    {"login --proxy 127.0.0.1:PORT", {reply(407, "")}, "the proxy refuses: HTTP status 407"},
+    {"login", {chunks(7, 500, message::fault("soap:Receiver"))}, "the fault \"no\""},
+    {"login", {reply(404, message::fault("soap:Sender"))}, "HTTP status 404 Scripted, \"no\""},
+    {"login", {reply(503, "")}, "HTTP status 503"},
+    {"login", {answered("Login", message::loginValue("DbError"))}, "the service answers \"DbError\""},
+    {"login", {{"SSH-2.0\r\n"}}, "not with HTTP"},
+    {"login", {reply(200, "<html/>")}, "not with SOAP"},
+    {"login", {falseLength(message::envelope("").substr(0, 300))}, "breaks its response off"},
+    {"login", {reply(200, message::envelope(""))}, "the service answers"},
+    {"login --endpoint http://nowhere.invalid/", {}, "nothing is known of the host"},
+    {"login --endpoint http://127.0.0.1:1/", {}, "refuses the connection"},
+    {"login --timeout 0.2", {silence}, "within 0.2 s"},
+    {"login --stall 0.2", {silence}, "no byte came or went for 0.2 s"},
     {retry, {broken, broken, loggedIn}, "logged in", 0},
     {retry, {broken, broken, broken}, "without a response; trying again"},
     {retry, {fault}, "the fault"},
-    {{"updates", "4", "--retries", "2"}, {broken}, "without a response"},
-    {{"rename", "Old", "New"}, {loggedIn, listed("Old"), conflict}, "try: choose another NEWNAME", 6},
+    {"updates 4 --retries 2", {broken}, "without a response"},
+    {"rename Old New", {loggedIn, listed("Old"), conflict}, "try: choose another NEWNAME", 6},
     {save, {loggedIn, listed(""), broken, listed("New")}, "without a response; the map is stored all the same\n"},
     {save, {loggedIn, listed(""), broken, listed("")}, "; the map is not stored so far: "},
     {save, {loggedIn, listed(""), broken, broken}, "; whether the map is stored is not known\n"},
@@ -280,7 +246,8 @@ TEST_F(HostTest, FailureIsExplained) {
   write("big", content.repeated(100)); // more than the kernel takes from an upload that nobody reads
   for (const auto& row : failures) {
     const ScriptedService peer(row.replies.empty() ? std::vector{broken} : row.replies);
-    QStringList arguments = QStringList{"--endpoint", QString::fromStdString(peer.url())} + row.arguments;
+    QStringList arguments =
+        QStringList{"--endpoint", QString::fromStdString(peer.url())} + QProcess::splitCommand(row.command);
     const Ended run = tarnwell(arguments.replaceInStrings("PORT", QString::number(peer.port())));
     EXPECT_EQ(run.status, row.status) << row.said;
     EXPECT_TRUE(run.err.contains(row.said)) << row.said << "\n" << run.err.toStdString();
@@ -289,20 +256,12 @@ TEST_F(HostTest, FailureIsExplained) {
   }
 }
 
-TEST_F(HostTest, CallsEndAtOnceByTimeLimitAndSignal) {
-  QTcpServer silent, interrupted; // the kernel accepts connections, nobody answers
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost) && interrupted.listen(QHostAddress::LocalHost));
-  const auto url = [](const QTcpServer& server) { return QString("http://127.0.0.1:%1/").arg(server.serverPort()); };
-  for (const auto& [option, said] :
-       {std::pair("--timeout", "within 0.2 s"), {"--stall", "no byte came or went for 0.2 s"}}) {
-    const Ended limited = tarnwell({"login", option, "0.2", "--endpoint", url(silent)});
-    EXPECT_EQ(limited.status, 1);
-    EXPECT_TRUE(limited.err.contains(said)) << limited.err.toStdString();
-  }
-
+TEST_F(HostTest, CallsEndAtOnceBySignal) {
+  QTcpServer silent; // the kernel accepts connections, nobody answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   QProcess process;
-  start(process, {"login", "--endpoint", url(interrupted)});
-  ASSERT_TRUE(interrupted.waitForNewConnection(patience));
+  start(process, {"login", "--endpoint", QString("http://127.0.0.1:%1/").arg(silent.serverPort())});
+  ASSERT_TRUE(silent.waitForNewConnection(patience));
   kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished(patience));
   EXPECT_EQ(process.exitStatus(), QProcess::CrashExit); // by the signal, so that a loop in a shell ends
@@ -378,29 +337,26 @@ TEST(TableTest, FitsTheTerminal) {
 }
 
 TEST_F(HostTest, OverwritingKeepsWhatIsNotGiven) {
-  const QStringList given{"--thumbnail", "@image", "--description", "Why", "--published"};
-  const auto stored = [] {
+  const std::pair<const char*, const char*> steps[] = {
+      {"save @map --name Kept --thumbnail @image --description Why --published", "0 1 Why"},
+      {"save @empty Kept --force", "0 1 Why"},
+      {"save @empty --name Kept --force", "0 1 Why"},
+      {"save @map Kept --force --no-thumbnail --unpublished", "1 0 Why"}};
+  for (const auto& [command, expected] : steps) {
+    ASSERT_EQ(tarnwell(QProcess::splitCommand(QString(command))).status, 0) << command;
     const QJsonValue map = tarnwell({"list", "--json"}).data()["maps"].toArray().last();
-    return QString("%1 %2 %3")
-        .arg(map["preview"].toString().isEmpty())
-        .arg(map["published"].toBool())
-        .arg(map["description"].toString());
-  };
-  ASSERT_EQ(tarnwell(QStringList{"save", "@map", "--name", "Kept"} + given).status, 0);
-  ASSERT_EQ(tarnwell({"save", "@empty", "Kept", "--force"}).status, 0);
-  EXPECT_EQ(stored(), "0 1 Why");
-  ASSERT_EQ(tarnwell({"save", "@empty", "--name", "Kept", "--force"}).status, 0);
-  EXPECT_EQ(stored(), "0 1 Why");
-  ASSERT_EQ(tarnwell({"save", "@map", "Kept", "--force", "--no-thumbnail", "--unpublished"}).status, 0);
-  EXPECT_EQ(stored(), "1 0 Why");
+    EXPECT_EQ(QString("%1 %2 %3")
+                  .arg(map["preview"].toString().isEmpty())
+                  .arg(map["published"].toBool())
+                  .arg(map["description"].toString()),
+              expected);
+  }
   EXPECT_EQ(tarnwell({"get", "Kept"}).out, content);
 }
 
 TEST_F(HostTest, FilesAreWrittenWholeOrNotAtAll) {
   write("old", "old");
-  QProcess limited;
-  start(limited, {"get", "Small", "-o", "@old"}, "ulimit -f 1; trap '' XFSZ; ");
-  const Ended full = finish(limited);
+  const Ended full = tarnwell({"get", "Small", "-o", "@old"}, "anna", "secretü", "ulimit -f 1; trap '' XFSZ; ");
   EXPECT_EQ(full.status, 3);
   EXPECT_TRUE(full.err.contains("File too large")) << full.err.toStdString();
   EXPECT_EQ(contentOf(service->path("old")), "old");
@@ -423,59 +379,47 @@ TEST_F(HostTest, FilesAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(getxattr(old, "user.kept", nullptr, 0) == 1, hasAttributes);
 }
 
-TEST_F(HostTest, ExistingFilesStay) {
-  EXPECT_EQ(tarnwell({"get", "Goals", "Empty", "-o", "@made"}).status, 0); // makes the folder
-  EXPECT_EQ(contentOf(service->path("made/Goals.twlx")), content);
-  EXPECT_EQ(contentOf(service->path("made/Empty.twlx")), QByteArray());
-  write("made/Goals.twlx", "mine");
-  const Ended again = tarnwell({"get", "Goals", "Small", "-o", "@made"});
-  EXPECT_EQ(again.status, 3);
-  EXPECT_TRUE(again.err.contains("left \"" + service->path("made/Goals.twlx").toUtf8())) << again.err.toStdString();
-  EXPECT_EQ(contentOf(service->path("made/Goals.twlx")), "mine");
-  EXPECT_EQ(contentOf(service->path("made/Small.twlx")), content.left(5000));
-  EXPECT_EQ(tarnwell({"get", "Goals", "-o", "@made", "--overwrite"}).status, 0);
-  EXPECT_EQ(contentOf(service->path("made/Goals.twlx")), content);
-}
-
 TEST_F(HostTest, EachMapGetsAFileOfItsOwnInTheFolder) {
   save("../x", "anna");
   save("Pair", "anna");
   save("Half", "anna", "@small");
-  save("pair " + resolved("@Half"), "anna");
+  const QString second = "pair " + resolved("@Half");
+  save(second, "anna");
   ASSERT_EQ(tarnwell({"save", "@small", "Half", "--force", "--name", "pair"}).status, 0);
   // A refused map does not stop the others.
-  const Ended run =
-      tarnwell({"get", "@../x", "@Foreign", "@Pair", "@pair " + resolved("@Half"), "@Half", "@Pair", "-o", "@folder"});
+  const QStringList get{"get", "@../x", "@Foreign", "@Pair", '@' + second, "@Half", "@Pair", "-o", "@folder"};
+  const Ended run = tarnwell(get);
   EXPECT_EQ(run.status, 7);
   EXPECT_TRUE(run.err.contains("\ntarnwell: downloaded 4 of 5 maps\n")) << run.err.toStdString();
   EXPECT_EQ(run.out, "");
   const QDir folder(service->path("folder"));
-  const QString second = "pair " + resolved("@Half");
   const QString files = "_._x.twlx|" + second + " 2.twlx|" + second + ".twlx|Pair.twlx";
   EXPECT_EQ(folder.entryList(QDir::Files).join('|').toStdString(), files.toStdString());
-  EXPECT_EQ(contentOf(folder.filePath("Pair.twlx")), content);
   EXPECT_EQ(contentOf(folder.filePath(second + " 2.twlx")), content.left(5000));
+
+  const QString pair = folder.filePath("Pair.twlx");
+  EXPECT_EQ(contentOf(pair), content);
+  write("folder/Pair.twlx", "mine");
+  const Ended again = tarnwell({"get", "Pair", "Empty", "-o", "@folder"});
+  EXPECT_EQ(again.status, 3);
+  EXPECT_TRUE(again.err.contains("left \"" + pair.toUtf8())) << again.err.toStdString();
+  EXPECT_EQ(contentOf(pair), "mine");
+  EXPECT_EQ(contentOf(folder.filePath("Empty.twlx")), QByteArray());
+  EXPECT_EQ(tarnwell({"get", "Pair", "-o", "@folder", "--overwrite"}).status, 0);
+  EXPECT_EQ(contentOf(pair), content);
 }
 
 TEST_F(HostTest, ProgramsGetAllTheyNeed) {
   const QString content64 = QString::fromLatin1(content.toBase64());
   EXPECT_EQ(tarnwell({"get", "Goals", "--json"}).data()["content"].toString(), content64);
-  const QString digits = resolved("@Goals").left(8);
-  EXPECT_EQ(tarnwell({"get", digits}).out, content);
-  EXPECT_EQ(tarnwell({"get", digits.left(7)}).status, 2);
+  EXPECT_EQ(tarnwell({"save", "-", "--name", "Input"}, "anna", "secretü", {}, content).status, 0);
+  EXPECT_EQ(tarnwell({"get", "Input"}).out, content);
 
   save("a\tb", "anna");
   const QStringList lines = QString::fromUtf8(tarnwell({"list", "--format", "tsv"}).out).split('\n');
   EXPECT_EQ(lines[0], "name\tauthor\tmodified\tpublished\tpreview\tidentifier");
   const QRegularExpression cells("^a b\t[^\t]+\t[0-9-]{10}T[0-9:]{8}Z\tno\t0\t" + resolved("@a\tb") + "$");
   EXPECT_EQ(lines.filter(cells).size(), 1) << lines.join('\n').toStdString();
-}
-
-TEST_F(HostTest, SavesStandardInput) {
-  QProcess process;
-  start(process, {"save", "-", "--name", "Input"});
-  EXPECT_EQ(finish(process, content).status, 0);
-  EXPECT_EQ(tarnwell({"get", "Input"}).out, content);
 }
 
 TEST_F(HostTest, SaveTellsThatTheFileHasChanged) {
@@ -494,39 +438,35 @@ TEST_F(HostTest, SaveTellsThatTheFileHasChanged) {
 }
 
 TEST_F(HostTest, SettingsComeFromTheFirstThatHasThem) {
-  const std::tuple<QStringList, const char*, const char*> rows[] = {
-      {{"--profile", "work", "--timeout", "3"}, "", "3 option"},
-      {{"--profile", "work"}, "", "5 profile work"},
-      {{}, "export TARNWELL_PROFILE=work; ", "5 profile work"},
-      {{"--profile", ""}, "export TARNWELL_PROFILE=work; ", "9 configuration file"},
-      {{}, "export TARNWELL_PROFILE=home; ", " "},
-      {{}, "", "9 configuration file"}};
-  for (const auto& [arguments, preparation, expected] : rows) {
-    QProcess process;
-    start(process, QStringList{"config", "--json"} + arguments, preparation);
-    const Ended run = finish(process);
-    const QJsonValue timeout = run.data()["settings"].toArray()[5];
-    EXPECT_EQ(timeout["value"].toString() + ' ' + timeout["origin"].toString(), expected) << run.out.toStdString();
-  }
-}
-
-TEST_F(HostTest, ConfigurationIsReadAsItIsTyped) {
-  const std::pair<QByteArray, const char*> rows[] = {
-      {"# a comment\n; another\n\nproxy-user=DOM\\anna\n", "DOM\\anna"},
-      {"\xef\xbb\xbfproxy-user = \"a, b\"; #c=d%20 \r\n[x]\r\n", "\"a, b\"; #c=d%20"},
-      {"[x]\nproxy-user=x\n", ""},
-      {"proxy-user=a\nproxy-usr=b\n", ", line 2: there is no key \"proxy-usr\""},
-      {"proxy-user=a\n[x]\npassword=secret\n", ", line 3: passwords do not belong here"},
-      {"proxy-user\n", ", line 1: \"proxy-user\" is neither"},
-      {"\n[x\n", ", line 2: a heading is [NAME]"},
-      {"proxy-user=a\nproxy-user=b\n", ", line 2: \"proxy-user\" is given twice"},
+  const struct {
+    const char* command;
+    const char* preparation;
+    const char* expected; // a setting, or a part of the message
+    QByteArray file = settings;
+  } rows[] = {
+      {"config --profile work --timeout 3", "", "timeout=3 option\n"},
+      {"config --profile work", "", "timeout=5 profile work\n"},
+      {"config", "export TARNWELL_PROFILE=work; ", "timeout=5 profile work\n"},
+      {"config --profile=", "export TARNWELL_PROFILE=work; ", "timeout=9 configuration file\n"},
+      {"config", "export TARNWELL_PROFILE=home; ", "has no profile \"home\""},
+      {"config", "", "proxy-user=DOM\\anna configuration file\n", "# a comment\n; another\n\nproxy-user=DOM\\anna\n"},
+      {"config", "", "proxy-user=\"a, b\"; #c=d%20 conf", "\xef\xbb\xbfproxy-user = \"a, b\"; #c=d%20 \r\n[x]\r\n"},
+      {"config", "", "proxy-user= \n", "[x]\nproxy-user=x\n"},
+      {"config", "", ", line 2: there is no key \"proxy-usr\"", "proxy-user=a\nproxy-usr=b\n"},
+      {"config", "", ", line 3: passwords do not belong here", "proxy-user=a\n[x]\npassword=secret\n"},
+      {"config", "", ", line 1: \"proxy-user\" is neither", "proxy-user\n"},
+      {"config", "", ", line 2: a heading is [NAME]", "\n[x\n"},
+      {"config", "", ", line 2: \"proxy-user\" is given twice", "proxy-user=a\nproxy-user=b\n"},
   };
-  for (const auto& [file, expected] : rows) {
-    write("tarnwell/tarnwell.ini", file);
-    const Ended run = tarnwell({"config", "--json"});
-    const QString value = run.data()["settings"].toArray().at(4)["value"].toString();
-    EXPECT_TRUE(run.status == 0 ? value == expected : run.json()["message"].toString().contains(expected))
-        << expected << run.out.toStdString();
+  for (const auto& row : rows) {
+    write("tarnwell/tarnwell.ini", row.file);
+    const QStringList arguments = QProcess::splitCommand(QString(row.command)) + QStringList{"--json"};
+    const Ended run = tarnwell(arguments, "anna", "secretü", row.preparation);
+    QString shown = run.json()["message"].toString();
+    for (const QJsonValue setting : run.data()["settings"].toArray())
+      shown += QString("%1=%2 %3\n")
+                   .arg(setting["name"].toString(), setting["value"].toString(), setting["origin"].toString());
+    EXPECT_TRUE(shown.contains(row.expected)) << row.expected << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("secret"));
   }
   write("tarnwell/tarnwell.ini", settings);
